@@ -230,18 +230,27 @@ void oapiWriteScenario_float(FILEHANDLE scn, char* item, double d) {
 }
 
 namespace {
-// The N of "configuration N" in a module's log line, which marks the flight configuration the
-// vessel entered (for the summary); -1 when the line says none.
+// The N of a module's log line that marks the flight configuration the vessel entered (for the
+// summary): a line that ends "(configuration N)" or starts "configuration N by hand", as the
+// Talvek writes them; -1 for any other line, one that names a configuration in passing included.
 int ConfigurationEntered(const std::string& text) {
-    static const std::string word = "configuration ";
-    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
-        if (at > 0 && std::isalnum(static_cast<unsigned char>(text[at - 1]))) continue;
-        size_t end = at + word.size();
+    static const std::string word = "configuration ", byHand = " by hand";
+    const auto number = [&](size_t from, size_t& end) {
         int n = 0;
+        end = from;
         while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])) && n < 10000)
             n = n * 10 + (text[end++] - '0');
-        if (end > at + word.size() && (end == text.size() || !std::isalnum(static_cast<unsigned char>(text[end]))))
-            return n;
+        return end > from ? n : -1;
+    };
+    size_t end = 0;
+    if (text.rfind(word, 0) == 0) {
+        const int n = number(word.size(), end);
+        if (n >= 0 && text.compare(end, byHand.size(), byHand) == 0) return n;
+    }
+    const size_t open = text.rfind("(" + word);
+    if (open != std::string::npos) {
+        const int n = number(open + 1 + word.size(), end);
+        if (n >= 0 && end + 1 == text.size() && text[end] == ')') return n;
     }
     return -1;
 }
@@ -299,12 +308,12 @@ void oapiWriteLog(char* line) {
     if (W()->keepLog) W()->log.push_back(text);
     // In the timeline, under the vessel whose module wrote it, without its name a second time.
     if (const sim::VesselRecord* v = W()->Context()) {
-        if (const int configuration = ConfigurationEntered(text); configuration >= 0)
+        const std::string prefix = v->name + ": ";
+        const std::string said = text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text;
+        if (const int configuration = ConfigurationEntered(said); configuration >= 0)
             if (sim::VesselRecord* record = W()->FindByName(v->name))
                 record->flightLog.configurations.emplace_back(W()->SimTime(), configuration);
-        const std::string prefix = v->name + ": ";
-        W()->AddEvent(*v, "log " + (text.rfind(prefix, 0) == 0 ? text.substr(prefix.size()) : text) +
-                              (where.empty() ? "" : " (" + where.substr(0, where.size() - 2) + ")"));
+        W()->AddEvent(*v, "log " + said + (where.empty() ? "" : " (" + where.substr(0, where.size() - 2) + ")"));
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,9 @@ struct VesselRecord {
         };
         std::vector<TankUse> propellantUsed;  // per tank, in the order they were first drawn from
         double createdAt = 0.0;               // [s] of simulation time
+        // The flight configuration its scenario block saved (its CONFIGURATION line), none for a
+        // vessel whose block has none or that was created in flight.
+        std::optional<int> configurationAtLoad;
         // [s], N: the vessel's module wrote a log line saying that it entered configuration N.
         std::vector<std::pair<double, int>> configurations;
         void DrawPropellant(Id tank, double mass);

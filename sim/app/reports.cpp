@@ -1,14 +1,39 @@
 #include "sim/app/reports.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "sim/mathx.h"
 #include "sim/physics.h"
 #include "sim/planet.h"
+#include "sim/scenario.h"
 #include "sim/text.h"
 #include "sim/world.h"
 
 namespace sim {
+
+void NoteLoadedConfigurations(World& world, const Scenario& scenario) {
+    static const std::string key = "configuration";
+    for (const ScenarioVesselBlock& block : scenario.vessels) {
+        VesselRecord* v = world.FindByName(block.name);
+        // A class without a module has nothing that reads the line.
+        if (!v || !v->module) continue;
+        for (const ScenarioLine& line : block.lines) {
+            const std::string& text = line.text;
+            if (text.size() < key.size() || Lower(text.substr(0, key.size())) != key) continue;
+            size_t at = key.size();
+            while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
+            const bool negative = at < text.size() && text[at] == '-';
+            if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+            std::uint16_t value = 0;
+            for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+                value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[at] - '0'));
+            if (negative) value = static_cast<std::uint16_t>(0u - value);
+            v->flightLog.configurationAtLoad = static_cast<std::int16_t>(value);
+        }
+    }
+}
 
 std::string EventsText(const World& world) {
     std::string out;
@@ -46,16 +71,17 @@ std::string Place(const World& world, const VesselRecord& v) {
            " m/s";
 }
 
-// Time in each flight configuration, from the module's log lines that name the one entered. Each
-// step goes one configuration on, so the one before the first line is the number before it.
+// Time in each flight configuration, from the module's log lines that name the one entered. The
+// one before the first such line is the one the vessel's block saved; a vessel created in flight,
+// or loaded without the line, shows none for that time rather than a guess.
 std::string ConfigurationTimes(const World& world, const VesselRecord& v) {
     const auto& entered = v.flightLog.configurations;
     if (entered.empty()) return "";
     std::string out = "; time in configuration";
     double from = v.flightLog.createdAt;
-    int current = entered.front().second - 1;
+    std::optional<int> current = v.flightLog.configurationAtLoad;
     auto add = [&](double until) {
-        if (current >= 0) out += " " + std::to_string(current) + ": " + FormatFixed(until - from, 2) + " s,";
+        if (current) out += " " + std::to_string(*current) + ": " + FormatFixed(until - from, 2) + " s,";
     };
     for (const auto& [time, configuration] : entered) {
         add(time);

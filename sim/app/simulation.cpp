@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "host/hosttypes.h"
+#include "sim/app/reports.h"
 #include "sim/class_config.h"
 #include "sim/clock.h"
 #include "sim/errors.h"
@@ -51,6 +52,7 @@ Simulation::Simulation(const std::filesystem::path& root, const std::filesystem:
     if (!script_.actions.empty())
         CheckScriptVessels(script_, NamesOfFlight(scenario_, moduleOfClass), scenario_.file);
     LoadScenario(world_, scenario_);
+    NoteLoadedConfigurations(world_, scenario_);
     world_.DropUnreadableMessages();
     world_.ApplyDeletions();
     plotted_ = world_.FocusName();
