@@ -20,7 +20,6 @@ using testing::HasSubstr;
 
 namespace {
 
-
 // "kind parent name" of every attached slot, then "open <currentStage>".
 std::vector<std::string> Table(const PayloadCarrier& c) {
     std::vector<std::string> rows;
@@ -28,6 +27,20 @@ std::vector<std::string> Table(const PayloadCarrier& c) {
         if (s.attached) rows.push_back(std::to_string(s.kind) + " " + std::to_string(s.parentStage) + " " + s.vesselName);
     rows.push_back("open " + std::to_string(PayloadCarrierTestAccess::OpenStage(c)));
     return rows;
+}
+
+// Feeds a case's lines or messages in through `feed` to a new vessel, then compares its table and
+// the names that reached OnMessage with the case's.
+template <class Case, class Feed>
+void ExpectRouted(OBJHANDLE handle, const Case& c, Feed feed) {
+    testing::internal::CaptureStderr();
+    Recording t(handle);
+    feed(t);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Table(t), c.table);
+    std::vector<std::string> names;
+    for (const auto& m : t.messages) names.push_back(m.first);
+    EXPECT_EQ(names, c.toOnMessage);
 }
 
 struct GrammarCase {
@@ -45,14 +58,9 @@ const std::string FIELDS = " m tlvorbit 1 2 3 4 5 0.5";
 }  // namespace
 
 TEST_P(PayloadGrammar, BuildsTheTable) {
-    testing::internal::CaptureStderr();
-    Recording t(record->Handle());
-    for (const auto& line : GetParam().lines) t.HandleScenarioLine(line.c_str());
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Table(t), GetParam().table);
-    std::vector<std::string> names;
-    for (const auto& m : t.messages) names.push_back(m.first);
-    EXPECT_EQ(names, GetParam().toOnMessage);
+    ExpectRouted(record->Handle(), GetParam(), [this](Recording& t) {
+        for (const auto& line : GetParam().lines) t.HandleScenarioLine(line.c_str());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -548,14 +556,9 @@ void PrintTo(const MessageCase& c, std::ostream* os) { *os << testing::PrintToSt
 class PayloadMessages : public ModuleTest, public testing::WithParamInterface<MessageCase> {};
 
 TEST_P(PayloadMessages, ReachTheTableByTheirText) {
-    testing::internal::CaptureStderr();
-    Recording t(record->Handle());
-    for (const auto& [name, text] : GetParam().messages) t.DispatchMessage(name.c_str(), text.c_str());
-    testing::internal::GetCapturedStderr();
-    EXPECT_EQ(Table(t), GetParam().table);
-    std::vector<std::string> names;
-    for (const auto& m : t.messages) names.push_back(m.first);
-    EXPECT_EQ(names, GetParam().toOnMessage);
+    ExpectRouted(record->Handle(), GetParam(), [this](Recording& t) {
+        for (const auto& [name, text] : GetParam().messages) t.DispatchMessage(name.c_str(), text.c_str());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
