@@ -58,7 +58,7 @@ const std::string FIELDS = " m tlvorbit 1 2 3 4 5 0.5";
 }  // namespace
 
 TEST_P(PayloadGrammar, BuildsTheTable) {
-    ExpectRouted(record->Handle(), GetParam(), [this](Recording& t) {
+    ExpectRouted(record->Handle(), GetParam(), [](Recording& t) {
         for (const auto& line : GetParam().lines) t.HandleScenarioLine(line.c_str());
     });
 }
@@ -556,7 +556,7 @@ void PrintTo(const MessageCase& c, std::ostream* os) { *os << testing::PrintToSt
 class PayloadMessages : public ModuleTest, public testing::WithParamInterface<MessageCase> {};
 
 TEST_P(PayloadMessages, ReachTheTableByTheirText) {
-    ExpectRouted(record->Handle(), GetParam(), [this](Recording& t) {
+    ExpectRouted(record->Handle(), GetParam(), [](Recording& t) {
         for (const auto& [name, text] : GetParam().messages) t.DispatchMessage(name.c_str(), text.c_str());
     });
 }
