@@ -21,7 +21,7 @@ void NoteLoadedConfigurations(World& world, const Scenario& scenario) {
         if (!v || !v->module) continue;
         for (const ScenarioLine& line : block.lines) {
             const std::string& text = line.text;
-            if (text.size() < key.size() || Lower(text.substr(0, key.size())) != key) continue;
+            if (!StartsWithNoCase(text, key)) continue;
             size_t at = key.size();
             while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at]))) ++at;
             const bool negative = at < text.size() && text[at] == '-';
